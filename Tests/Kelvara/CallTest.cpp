@@ -1,14 +1,10 @@
-#include "Platform/Conference/ConferenceCover.h"
 #include "Platform/Foundation/CameraArbiter.h"
-#include "Tests/Support/KycHarness.h"
-#include "Tests/Support/ScriptedConference.h"
+#include "Tests/Kelvara/CallStep.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QPushButton>
 
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace kelvara::test {
 namespace {
@@ -16,54 +12,6 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 using enum ViewType;
-
-const QString kUrl = QStringLiteral("https://meet.example.com");
-
-/// A phone at its video-call step.
-class Call : public testing::Test
-{
-protected:
-    /// Runs what is queued, deletions included.
-    static void settle() { QTest::qWait(10); }
-    void open(const QList<ViewType>& steps = { jitsi })
-    {
-        Device device = Device::phone();
-        device.conference = conference;
-        stage = std::make_unique<Stage>(device);
-        stage->setSteps(steps);
-        stage->view->setDidConferenceTerminated([this](const std::optional<QVariantMap>& data) {
-            ++terminated;
-            if (data)
-                last = *data;
-        });
-    }
-    void call(const QString& url = kUrl) { stage->view->setJitsiConference(url, "room", "token"); }
-    void join()
-    {
-        call();
-        Q_EMIT conference->page()->joined({});
-        settle();
-    }
-    [[nodiscard]] QList<JitsiMeetView*> callViews() const { return stage->view->findChildren<JitsiMeetView*>(); }
-    [[nodiscard]] bool showsWaiting() const { return stage->isShown(stage->d().jitsiLabel); }
-    [[nodiscard]] bool seesCall() const
-    {
-        const ScriptedPage* page = conference->page();
-        return page && page->label && page->label->isVisible() && stage->view->isAncestorOf(page->label);
-    }
-    /// What a touch there reaches.
-    [[nodiscard]] bool reachesCloseButton() const
-    {
-        const QWidget* button = stage->d().closeButton;
-        return stage->view->childAt(button->geometry().center()) == button;
-    }
-    [[nodiscard]] ConferenceCover* cover() const { return stage->view->findChild<ConferenceCover*>(); }
-
-    std::shared_ptr<ScriptedConference> conference = std::make_shared<ScriptedConference>();
-    std::unique_ptr<Stage> stage;
-    int terminated = 0;
-    QVariantMap last;
-};
 
 TEST_F(Call, OnlyItsStepOpensOne)
 {
@@ -86,6 +34,19 @@ TEST_F(Call, OnlyItsStepOpensOne)
     EXPECT_FALSE(during) << "inside the callback the step is still the one before";
     settle();
     EXPECT_TRUE(showsWaiting());
+}
+
+TEST_F(Call, TheHostMayAnswerAtOnceWhereTheCallIsTheFirstStep)
+{
+    open({ idPhoto });
+    stage->delegate.during = [&](QorvelKycView&, const QString& told) {
+        if (told == "jitsi")
+            call();
+    };
+    stage->setSteps({ jitsi, selfie });
+    settle();
+    EXPECT_TRUE(seesCall());
+    EXPECT_FALSE(showsWaiting());
 }
 
 TEST_F(Call, HandsOverEverySettingInOrder)
@@ -139,6 +100,7 @@ TEST_F(Call, IsSeenFromJoiningToItsEnd)
 
     Q_EMIT conference->page()->ended({ { "roomName", "room" } });
     settle();
+    EXPECT_TRUE(inJitsiAtItsEnd);
     EXPECT_FALSE(stage->view->inJitsi());
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(last.value("roomName"), "room");
@@ -202,61 +164,6 @@ TEST_F(Call, OneBegunInADialogOfTheEndGoesOn)
     EXPECT_TRUE(seesCall());
 }
 
-struct Address
-{
-    const char* name;
-    QString url;
-    const char* error;
-};
-void PrintTo(const Address& address, std::ostream* out)
-{
-    *out << address.name;
-}
-class BadAddress : public Call, public testing::WithParamInterface<Address>
-{ };
-
-TEST_P(BadAddress, IsSaidOnTheScreenUntilDismissed)
-{
-    open();
-    call(GetParam().url);
-    EXPECT_EQ(terminated, 0) << "nobody is called back inside the call";
-    settle();
-    EXPECT_EQ(terminated, 1);
-    EXPECT_EQ(last.value("error"), GetParam().error);
-    EXPECT_TRUE(conference->pages.empty());
-    ASSERT_TRUE(cover());
-    EXPECT_TRUE(cover()->isVisible());
-    EXPECT_EQ(cover()->accessibleName(), last.value("message"));
-    EXPECT_FALSE(last.value("message").toString().isEmpty());
-    EXPECT_FALSE(reachesCloseButton());
-    EXPECT_TRUE(stage->view->isScanning()) << "nobody wanted the camera";
-    QTest::mouseClick(cover()->findChild<QPushButton*>(), Qt::LeftButton);
-    settle();
-    EXPECT_FALSE(cover());
-    EXPECT_TRUE(reachesCloseButton());
-    EXPECT_EQ(terminated, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, BadAddress,
-    testing::Values(Address { "blanks", "https://meet example.com", "noServer" }, Address { "empty", "", "noServer" },
-        Address { "scheme", "meet.example.com", "invalidServer" },
-        Address { "credentials", "https://user:pass@meet.example.com", "invalidServer" },
-        Address { "script", "javascript:alert(1)", "invalidServer" },
-        Address { "file", "file:///etc/passwd", "invalidServer" }, Address { "host", "https:///room", "invalidServer" },
-        Address { "plain", "http://meet.example.com", "insecureServer" }),
-    [](const auto& row) { return std::string(row.param.name); });
-
-TEST_F(Call, WithoutCallsTheDeviceSaysSo)
-{
-    conference = nullptr;
-    open();
-    call();
-    settle();
-    EXPECT_EQ(last.value("error"), "unavailable");
-    ASSERT_TRUE(cover());
-    EXPECT_EQ(cover()->accessibleName(), QString::fromUtf8("Bu cihazda görüntülü görüşme yapılamıyor."));
-}
-
 TEST_F(Call, HasTheCameraUntilItsEnd)
 {
     open();
@@ -307,49 +214,6 @@ TEST_F(Call, EndsWithItsStep)
     EXPECT_EQ(terminated, 0) << "it takes leave first";
     EXPECT_TRUE(spinUntil([&] { return terminated == 1; })) << "but does not wait for long";
     EXPECT_TRUE(spinUntil([&] { return stage->view->isScanning(); }));
-}
-
-TEST_F(Call, TheHostMayDeleteTheViewAtAnyMoment)
-{
-    using Moment = std::function<void()>;
-    const std::vector<std::pair<const char*, Moment>> moments {
-        { "connecting", [&] { delete stage->view.data(); } },
-        { "joined",
-            [&] {
-                Q_EMIT conference->page()->joined({});
-                settle();
-                delete stage->view.data();
-            } },
-        { "at its end",
-            [&] {
-                stage->view->setDidConferenceTerminated([&](const auto&) { delete stage->view.data(); });
-                Q_EMIT conference->page()->ended({});
-                settle();
-            } },
-        { "at a bad address",
-            [&] {
-                stage->view->setDidConferenceTerminated([&](const auto&) { delete stage->view.data(); });
-                call({});
-            } },
-        { "taking leave",
-            [&] {
-                Q_EMIT conference->page()->joined({});
-                settle();
-                stage->view->showIdPhotoView();
-                settle();
-                delete stage->view.data();
-            } },
-    };
-    for (const auto& [name, moment] : moments) {
-        SCOPED_TRACE(name);
-        open();
-        call();
-        moment();
-        settle();
-        EXPECT_FALSE(stage->view);
-        EXPECT_EQ(conference->alive(), 0);
-        EXPECT_TRUE(spinUntil([] { return !CameraArbiter::shared().isInterrupted(); }));
-    }
 }
 
 } // namespace
